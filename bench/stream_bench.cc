@@ -33,56 +33,12 @@
 #include <vector>
 
 #include "base/compat.h"
+#include "emu_process.h"
 #include "quorvel/quorvel.h"
 
 extern char** environ;
 
 namespace {
-
-struct Emulator {
-  pid_t pid = -1;
-  int rtsp_port = 0;
-
-  bool Start(const std::vector<std::string>& extra) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) return false;
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    std::string program = dir + "/../quorvel-emu";
-    std::vector<std::string> args = {program, "--quiet", "--rtsp-port", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-      close(out[0]);
-      return false;
-    }
-    FILE* in = fdopen(out[0], "r");
-    char line[256];
-    while (fgets(line, sizeof(line), in) != nullptr) {
-      if (sscanf(line, "quorvel-emu rtsp on 127.0.0.1:%d", &rtsp_port) == 1) break;
-    }
-    fclose(in);
-    return rtsp_port > 0;
-  }
-
-  ~Emulator() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 struct StreamCounter {
   std::atomic<long> video{0};
@@ -103,13 +59,6 @@ std::atomic<int> g_files_open{0};
 long CountRecordEvents(long, long code, const char*, void*) {
   if (code == EVNET_RECORD_FILEBEGIN) ++g_files_open;
   return 0;
-}
-
-double CpuSeconds() {
-  struct rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU seconds (user + system) of another process so far; -1 when unknown.
@@ -194,8 +143,11 @@ bool WaitAll(const std::vector<StreamCounter>& counters, int record_files) {
 // `seconds` once all of them deliver.
 void PlayStreams(benchmark::State& state, const std::vector<std::string>& emu_args, int streams,
                  int seconds, bool record) {
-  Emulator emu;
-  if (!emu.Start(emu_args)) {
+  benchsupport::EmulatorProcess emu;
+  int rtsp_port = 0;
+  std::vector<std::string> emu_extra = {"--rtsp-port", "0"};
+  emu_extra.insert(emu_extra.end(), emu_args.begin(), emu_args.end());
+  if (!emu.Start(emu_extra, "quorvel-emu rtsp on 127.0.0.1:%d", &rtsp_port)) {
     state.SkipWithError("emulator did not start");
     return;
   }
@@ -207,7 +159,7 @@ void PlayStreams(benchmark::State& state, const std::vector<std::string>& emu_ar
   for (int i = 0; i < streams; ++i) {
     ClientInfo info;
     memset(&info, 0, sizeof(info));
-    info.port = emu.rtsp_port;
+    info.port = rtsp_port;
     info.codec_family = 1;
     info.user_data = &counters[static_cast<size_t>(i)];
     handles.push_back(IP_NET_DVR_RealPlayEx("127.0.0.1", "admin", "admin", &CountFrame, &info, 0));
@@ -226,11 +178,11 @@ void PlayStreams(benchmark::State& state, const std::vector<std::string>& emu_ar
     video0 += c.video;
     bytes0 += c.bytes;
   }
-  double cpu0 = CpuSeconds();
+  double cpu0 = benchsupport::CpuSeconds();
   unsigned long t0 = GetTickCount();
   for (auto _ : state) SleepMs(static_cast<unsigned long>(seconds) * 1000);
   w.wall = static_cast<double>(GetTickCount() - t0) / 1000.0;
-  w.cpu = CpuSeconds() - cpu0;
+  w.cpu = benchsupport::CpuSeconds() - cpu0;
   for (StreamCounter& c : counters) {
     w.video += c.video;
     w.bytes += c.bytes;
@@ -275,15 +227,18 @@ BENCHMARK(BM_RecordLive1080p)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benc
 // an AVI file by ffmpeg, measured over one 20 s window (ffmpeg's CPU time
 // is counted in 10 ms ticks).
 void BM_RecordBesideFfmpeg(benchmark::State& state) {
-  Emulator emu;
-  if (!emu.Start(k1080p)) {
+  benchsupport::EmulatorProcess emu;
+  int rtsp_port = 0;
+  std::vector<std::string> emu_extra = {"--rtsp-port", "0"};
+  emu_extra.insert(emu_extra.end(), k1080p.begin(), k1080p.end());
+  if (!emu.Start(emu_extra, "quorvel-emu rtsp on 127.0.0.1:%d", &rtsp_port)) {
     state.SkipWithError("emulator did not start");
     return;
   }
   std::string dir = MakeDir();
   std::string lib_file = dir + "/library.avi";
   std::string ff_file = dir + "/ffmpeg.avi";
-  std::string url = "rtsp://admin:admin@127.0.0.1:" + std::to_string(emu.rtsp_port);
+  std::string url = "rtsp://admin:admin@127.0.0.1:" + std::to_string(rtsp_port);
   FfmpegCopy ffmpeg;
   if (!ffmpeg.Start(url, ff_file)) {
     state.SkipWithError("ffmpeg did not start");
@@ -295,7 +250,7 @@ void BM_RecordBesideFfmpeg(benchmark::State& state) {
   std::vector<StreamCounter> counters(1);
   ClientInfo info;
   memset(&info, 0, sizeof(info));
-  info.port = emu.rtsp_port;
+  info.port = rtsp_port;
   info.codec_family = 1;
   info.user_data = &counters[0];
   long handle = IP_NET_DVR_RealPlayEx("127.0.0.1", "admin", "admin", &CountFrame, &info, 0);
@@ -308,12 +263,12 @@ void BM_RecordBesideFfmpeg(benchmark::State& state) {
   if (!ready || FileBytes(ff_file) < 100000) state.SkipWithError("recordings did not start");
 
   const int seconds = 20;
-  double lib0 = CpuSeconds(), ff0 = ProcessCpuSeconds(ffmpeg.pid);
+  double lib0 = benchsupport::CpuSeconds(), ff0 = ProcessCpuSeconds(ffmpeg.pid);
   long video0 = counters[0].video;
   unsigned long t0 = GetTickCount();
   for (auto _ : state) SleepMs(seconds * 1000);
   double wall = static_cast<double>(GetTickCount() - t0) / 1000.0;
-  double lib = CpuSeconds() - lib0, ff = ProcessCpuSeconds(ffmpeg.pid) - ff0;
+  double lib = benchsupport::CpuSeconds() - lib0, ff = ProcessCpuSeconds(ffmpeg.pid) - ff0;
   long video = counters[0].video - video0;
   IP_NET_DVR_StopRealPlay(handle);
   ffmpeg.Stop();
